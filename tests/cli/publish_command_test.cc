@@ -174,6 +174,40 @@ TEST(PublishCommandTest, TrustsAPrivateAuthorityOnlyWhenTold) {
   ::unsetenv("SSL_CERT_FILE");
 }
 
+// A password in the destination is sent, but never shown: not in a failure's description (the
+// destination in front, a request's address, the secure connection's detail), the status lines,
+// the verbose states, the dry run or the JSON summary.
+TEST(PublishCommandTest, APasswordInTheDestinationIsNeverShown) {
+  TemporaryFolder folder{"kestrova-test"};
+  const std::string web = folder.path().string() + "/web";
+  WriteBytes(web + "/index.htm", "<html><head><title>x</title></head><body></body></html>");
+  LoopbackServer server;
+  server.Set("/kestrova", Answer(200));
+  server.Set("/kestrova/inventory.txt", Answer(500));
+  const std::string address = "http://editor:secret@" + server.SiteUrl().substr(7);
+  std::string https_address = address;
+  https_address.insert(4, "s");  // the plain server cannot agree a secure connection
+  struct Case {
+    std::vector<std::string> args;
+    std::string shown;  // where the address appears instead, without the password
+  };
+  const std::vector<Case> cases{
+      {{"-v", "publish", web, "--destination", address},
+       "The server answered the request for \"http://editor:***@127.0.0.1:"},
+      {{"publish", "--dry-run", web, "--destination", address}, "\"http://editor:***@127.0.0.1:"},
+      {{"publish", "--json", web, "--destination", https_address}, "https://editor:***@127.0.0.1:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    const CommandResult result = RunCommand(kProgram, c.args);
+    EXPECT_EQ(result.exit_code, 3);
+    EXPECT_EQ(result.err.find("secret"), std::string::npos) << result.err;
+    EXPECT_EQ(result.out.find("secret"), std::string::npos) << result.out;
+    EXPECT_NE((result.err + result.out).find(c.shown), std::string::npos) << result.err;
+  }
+  EXPECT_EQ(server.Requests().size(), 4u);  // the plain runs asked for kestrova/ and its inventory
+}
+
 TEST(PublishCommandTest, ServerTextIsPrintedEscaped) {
   TemporaryFolder folder{"kestrova-test"};
   WriteBytes(folder.path() / "web/a.htm", "<html><head><title>a</title></head></html>");
