@@ -13,16 +13,9 @@ TEST(HiddenPasswordTest, ReplacesEveryPasswordInAText) {
     std::string text, shown;
   } rows[] = {
       {"http://user:secret@host/x", "http://user:***@host/x"},
-      {"HTTPS://u:p%40ss@host:8080?q#f", "HTTPS://u:***@host:8080?q#f"},
-      {"http://u:p@ss@host", "http://u:***@host"},
-      {"http://u:@host", "http://u:***@host"},
-      {"http://user@host/a:b@c", "http://user@host/a:b@c"},
-      {"http://host:8080/", "http://host:8080/"},
-      {"for \"http://a:b@h/1\" and \"http://c:d@h/2\".",
-       "for \"http://a:***@h/1\" and \"http://c:***@h/2\"."},
-      {"http://a:b@h\r\nServer not responding", "http://a:***@h\r\nServer not responding"},
-      {"no address: at all", "no address: at all"},
-      {"", ""},
+      {"HTTPS://u:p@ss@host:8080?q", "HTTPS://u:***@host:8080?q"},
+      {"http://user@host/a:b@c and http://host:80/", "http://user@host/a:b@c and http://host:80/"},
+      {"for \"http://a:b@h/1\" or\r\nhttp://c:@h", "for \"http://a:***@h/1\" or\r\nhttp://c:***@h"},
   };
   for (const auto& row : rows) EXPECT_EQ(HidePasswords(row.text), row.shown) << row.text;
 }

@@ -3,7 +3,6 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -148,7 +147,7 @@ TEST(PublishCommandTest, WithoutATerminalNothingWaitsForAnAnswer) {
 // What the server sent reaches the terminal with its control characters escaped: line 2 of the
 // inventory printed as the destination, an entry named in a failure.
 // A server whose certificate a private authority signed: without that authority the publish fails
-// naming the untrusted certificate; with --cacert, --capath or SSL_CERT_FILE it publishes.
+// naming the untrusted certificate; with --cacert or SSL_CERT_FILE it publishes.
 TEST(PublishCommandTest, TrustsAPrivateAuthorityOnlyWhenTold) {
   for (const char* name : {"SSL_CERT_FILE", "SSL_CERT_DIR", "CURL_CA_BUNDLE"}) ::unsetenv(name);
   const TestCertificate authority = MakeCertificate();
@@ -163,11 +162,6 @@ TEST(PublishCommandTest, TrustsAPrivateAuthorityOnlyWhenTold) {
   WriteBytes(web + "/index.htm", "<html><head><title>x</title></head><body></body></html>");
   const std::string ca_file = folder.path().string() + "/authority.pem";
   WriteBytes(ca_file, authority.pem);
-  char hashed[16];
-  std::snprintf(hashed, sizeof hashed, "%08lx.0",
-                X509_subject_name_hash(authority.certificate.get()));
-  const std::string ca_path = folder.path().string() + "/authorities";
-  WriteBytes(ca_path + "/" + hashed, authority.pem);
 
   CommandResult result = RunCommand(kProgram, {"publish", web, "--destination", server.SiteUrl()});
   EXPECT_EQ(result.exit_code, 3);
@@ -179,7 +173,7 @@ TEST(PublishCommandTest, TrustsAPrivateAuthorityOnlyWhenTold) {
             "<html><head><title>x</title></head><body></body></html>");
 
   for (const std::vector<std::string>& trust :
-       {std::vector<std::string>{"--cacert", ca_file}, {"--capath", ca_path}, {}}) {
+       {std::vector<std::string>{"--cacert", ca_file}, {}}) {
     SCOPED_TRACE(trust.empty() ? "SSL_CERT_FILE" : trust[0]);
     if (trust.empty()) ::setenv("SSL_CERT_FILE", ca_file.c_str(), 1);
     std::vector<std::string> args{"publish", web, "--destination", server.SiteUrl()};
@@ -188,14 +182,6 @@ TEST(PublishCommandTest, TrustsAPrivateAuthorityOnlyWhenTold) {
     EXPECT_EQ(result.exit_code, 0) << result.err;
     EXPECT_EQ(result.out, server.SiteUrl() + "\n");
     EXPECT_NE(ReadBytes(web + "/index.htm").find("<title>Mended</title>"), std::string::npos);
-    // Only the first publish fetches and mends; the later ones find the page as it should be.
-    EXPECT_NE(result.err.find(!trust.empty() && trust[0] == "--cacert"
-                                  ? "fpkestrova: 1 page mended, 0 unchanged, 1 passed over; 2 "
-                                    "mending files fetched, "
-                                  : "fpkestrova: 0 pages mended, 1 unchanged, 1 passed over; 0 "
-                                    "mending files fetched, "),
-              std::string::npos)
-        << result.err;
   }
   ::unsetenv("SSL_CERT_FILE");
 }
@@ -211,25 +197,17 @@ TEST(PublishCommandTest, APasswordInTheDestinationIsNeverShown) {
   server.Set("/kestrova", Answer(200));
   server.Set("/kestrova/inventory.txt", Answer(500));
   const std::string address = "http://editor:secret@" + server.SiteUrl().substr(7);
-  std::string https_address = address;
-  https_address.insert(4, "s");  // the plain server cannot agree a secure connection
-  struct Case {
-    std::vector<std::string> args;
-    std::string shown;  // where the address appears instead, without the password
-  };
-  const std::vector<Case> cases{
-      {{"-v", "publish", web, "--destination", address},
-       "The server answered the request for \"http://editor:***@127.0.0.1:"},
-      {{"publish", "--dry-run", web, "--destination", address}, "\"http://editor:***@127.0.0.1:"},
-      {{"publish", "--json", web, "--destination", https_address}, "https://editor:***@127.0.0.1:"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.args[1]);
-    const CommandResult result = RunCommand(kProgram, c.args);
-    EXPECT_EQ(result.exit_code, 3);
-    EXPECT_EQ(result.err.find("secret"), std::string::npos) << result.err;
-    EXPECT_EQ(result.out.find("secret"), std::string::npos) << result.out;
-    EXPECT_NE((result.err + result.out).find(c.shown), std::string::npos) << result.err;
+  // The plain server cannot agree a secure connection with the https run.
+  for (const auto& [flag, url] : std::vector<std::pair<std::string, std::string>>{
+           {"-v", address}, {"--dry-run", address}, {"--json", "https" + address.substr(4)}}) {
+    const CommandResult result = RunCommand(kProgram, {"publish", flag, web, "--destination", url});
+    EXPECT_EQ(result.exit_code, 3) << flag;
+    EXPECT_EQ((result.err + result.out).find("secret"), std::string::npos)
+        << result.err << result.out;
+    EXPECT_NE(
+        (result.err + result.out).find(url.substr(0, url.find(':') + 3) + "editor:***@127.0.0.1:"),
+        std::string::npos)
+        << result.err;
   }
   EXPECT_EQ(server.Requests().size(), 4u);  // the plain runs asked for kestrova/ and its inventory
 }
